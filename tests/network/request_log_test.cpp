@@ -145,6 +145,7 @@ TEST(RequestLog, MasksWhatAServiceSaysWhereverItSaysIt) {
         {R"("\)", "<empty>"},
         {"<html>secret</html>", "<text>"},
         {"null", "null"},
+        {R"({"code":123456,"country":{"code":"DE"}})", R"({"code":<number>,"country":{"code":"DE"}})"},
         {"", ""},
         {"{\"a\":\n\"b\tc\"}", R"({"a":<text>})"},
         {std::string(70'000, '['), "<long>"},
@@ -160,6 +161,7 @@ TEST(RequestLog, MasksWhatAServiceSaysWhereverItSaysIt) {
          "https://a.test/v1/account?os=linux&pushToken=<token>&limit=5&x"},
         {"https://a.test/pages/8d7f6a5b4c3d2e1f#secret", "https://a.test/pages/<text>"},
         {"https://a.test", "https://a.test"},
+        {"https://user:secret@a.test/v1", "<text>/v1"},
         {"https://a.test?token=1", "https://a.test?token=<token>"},
         {"/relative/4111111111111111", "/relative/<text>"},
     };
